@@ -183,12 +183,31 @@ TEST_P(LongListOrder, IsTheCollatorsLineByLine) {
     std::stable_sort(expected.begin(), expected.end(),
                      [&](qsizetype a, qsizetype b) { return collator.compare(lines[a], lines[b]) < 0; });
 
-    const std::vector<qsizetype> sorted = common::SortedOrder(lines);
-    ASSERT_EQ(sorted.size(), expected.size());
-    for (std::size_t k = 0; k < sorted.size(); ++k)
-        ASSERT_EQ(sorted[k], expected[k]) << "line " << k << ": \"" << lines[sorted[k]].toStdString()
-                                          << "\" where the collator puts \"" << lines[expected[k]].toStdString()
-                                          << "\"";
+    const auto sameAsCollator = [&](const std::vector<qsizetype>& sorted) {
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            ASSERT_EQ(sorted[k], expected[k]) << "line " << k << ": \"" << lines[sorted[k]].toStdString()
+                                              << "\" where the collator puts \"" << lines[expected[k]].toStdString()
+                                              << "\"";
+    };
+    sameAsCollator(common::SortedOrder(lines));
+
+    // The order as far as numbers decide: each run it leaves is at its place,
+    // and the rest of the order is that run's own.
+    common::PartialOrder partial = common::SortedOrderAsFarAsNumbers(lines);
+    ASSERT_EQ(partial.Lines.size(), expected.size());
+    qsizetype runsEnd = 0;
+    for (const auto& [from, to] : partial.Unordered) {
+        ASSERT_TRUE(runsEnd <= from && from < to && to <= qsizetype(partial.Lines.size()));
+        runsEnd = to;
+        QStringList run;
+        for (qsizetype k = from; k < to; ++k) run << lines[partial.Lines[std::size_t(k)]];
+        const std::vector<qsizetype> inRun = common::SortedOrder(run);
+        std::vector<qsizetype> ordered;
+        for (qsizetype k : inRun) ordered.push_back(partial.Lines[std::size_t(from + k)]);
+        std::copy(ordered.begin(), ordered.end(), partial.Lines.begin() + from);
+    }
+    sameAsCollator(partial.Lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

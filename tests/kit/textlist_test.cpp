@@ -23,8 +23,11 @@
 namespace {
 
 // Out of order on purpose; ranks, marks and kana as the level lists have them.
-const QStringList kLines = {QStringLiteral("2①さとう"), QStringLiteral("10●やまだ"), QStringLiteral("1Ⅰすずき"),
-                            QStringLiteral("あ"), QStringLiteral("1　たなか"), QStringLiteral("ア")};
+// Lines of one rank, and lines led by no number, are out of order among
+// themselves too; the two ranks that tie come one right after the other.
+const QStringList kLines = {QStringLiteral("2　いとう"), QStringLiteral("2①さとう"), QStringLiteral("10●やまだ"),
+                            QStringLiteral("1　たなか"), QStringLiteral("い"),       QStringLiteral("1Ⅰすずき"),
+                            QStringLiteral("あ"),       QStringLiteral("ア")};
 // The line one case adds, with its tag.
 const QString kAdded = QStringLiteral("1Ⅰすずき2");
 constexpr int kAddedTag = 7;
@@ -80,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         WayIn{"row of tag", [](kit::SortedTextList& l, const QStringList&) {
                   return std::pair{l.text(l.RowOfTag(100)), kLines[0]};
+              }},
+        // Lines that their numbers leave equal ("1　たなか", "1Ⅰすずき") and
+        // lines led by none ("い", "あ", "ア") are put in order only when one
+        // of them is read: reached first, each is in its place.
+        WayIn{"row of tag among equals", [](kit::SortedTextList& l, const QStringList&) {
+                  return std::pair{l.text(l.RowOfTag(105)), kLines[5]};
+              }},
+        WayIn{"last row", [](kit::SortedTextList& l, const QStringList& s) {
+                  return std::pair{l.text(l.count() - 1), s.last()};
+              }},
+        WayIn{"first row of the second rank", [](kit::SortedTextList& l, const QStringList& s) {
+                  return std::pair{kLines[l.Tag(2) - 100], s[2]};
               }},
         WayIn{"current row", [](kit::SortedTextList& l, const QStringList& s) {
                   l.setCurrentRow(0);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -159,6 +160,13 @@ LeadingNumbers ReadLeadingNumbers(QStringView text) {
     return numbers;
 }
 
+std::vector<LeadingNumbers> ReadAllLeadingNumbers(const QStringList& texts) {
+    std::vector<LeadingNumbers> numbers;
+    numbers.reserve(std::size_t(texts.size()));
+    for (const QString& text : texts) numbers.push_back(ReadLeadingNumbers(text));
+    return numbers;
+}
+
 // Whether number k and the text after it, up to number k + 1, are the same
 // in both lines.
 bool SameUpToNext(QStringView a, const LeadingNumbers& x, QStringView b, const LeadingNumbers& y, int k) {
@@ -276,9 +284,7 @@ bool NumbersDecideMost(const QStringList& texts) {
     QStringList sample;
     const qsizetype step = std::max<qsizetype>(1, texts.size() / kSample);
     for (qsizetype i = 0; i < texts.size() && sample.size() < kSample; i += step) sample << texts[i];
-    std::vector<LeadingNumbers> numbers;
-    numbers.reserve(std::size_t(sample.size()));
-    for (const QString& text : sample) numbers.push_back(ReadLeadingNumbers(text));
+    const std::vector<LeadingNumbers> numbers = ReadAllLeadingNumbers(sample);
     const ByNumbers order = OrderByNumbers(sample, numbers);
     return (qsizetype(order.Others.size()) + order.UndecidedLines()) * 2 < sample.size();
 }
@@ -297,6 +303,45 @@ bool InOrder(const QStringList& texts, const std::vector<LeadingNumbers>& number
     return true;
 }
 
+// The whole order from what the numbers decided: the runs they left undecided
+// and the lines not led by a number are sorted by keys, and the two put
+// together; equal lines keep their order.
+std::vector<qsizetype> Finish(ByNumbers& order, const QStringList& texts, const ListCollator& collator) {
+    std::vector<qsizetype>& led = order.Led;
+    std::vector<qsizetype>& others = order.Others;
+    // A line's key, once made, at the line's index.
+    std::vector<ListSortKey> keys(std::size_t(texts.size()));
+    for (const auto& [from, to] : order.Undecided)
+        SortByKeys(led.begin() + qsizetype(from), led.begin() + qsizetype(to), texts, collator, keys);
+    SortByKeys(others.begin(), others.end(), texts, collator, keys);
+
+    // Lines not led by a number mostly follow every numbered one ("--",
+    // "　　×").
+    if (others.empty()) return std::move(led);
+    if (led.empty()) return std::move(others);
+    if (collator.compare(texts[led.back()], texts[others.front()]) < 0) {
+        led.insert(led.end(), others.begin(), others.end());
+        return std::move(led);
+    }
+    std::vector<qsizetype> merged(std::size_t(texts.size()));
+    std::merge(led.begin(), led.end(), others.begin(), others.end(), merged.begin(), [&](qsizetype a, qsizetype b) {
+        const int c = collator.compare(texts[a], texts[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return merged;
+}
+
+// Whether each of the lines goes after every line led by a number, without
+// putting either in order. A line led by a number (of at most 18 digits, after
+// blanks the collator passes over) weighs first as that number; a line that
+// goes after a number of 40 nines weighs first as something heavier, a
+// longer number or a mark that the digits precede ("--", "　　×").
+bool FollowEveryNumber(const QStringList& texts, const std::vector<qsizetype>& lines, const ListCollator& collator) {
+    static const QString kNines(40, u'9');
+    return std::all_of(lines.begin(), lines.end(),
+                       [&](qsizetype line) { return collator.compare(texts[line], kNines) > 0; });
+}
+
 }  // namespace
 
 std::vector<qsizetype> SortedOrder(const QStringList& texts) {
@@ -311,36 +356,37 @@ std::vector<qsizetype> SortedOrder(const QStringList& texts) {
         SortByKeys(asGiven.begin(), asGiven.end(), texts, collator, keys);
         return asGiven;
     }
-    std::vector<LeadingNumbers> numbers;
-    numbers.reserve(asGiven.size());
-    for (const QString& text : texts) numbers.push_back(ReadLeadingNumbers(text));
+    const std::vector<LeadingNumbers> numbers = ReadAllLeadingNumbers(texts);
     if (InOrder(texts, numbers, collator)) return asGiven;
-    // A line's key, once made, at the line's index.
-    std::vector<ListSortKey> keys(asGiven.size());
-
-    // Lines led by a number are put in order by their numbers as far as
-    // those decide; the rest, and the lines not led by a number, by keys.
     ByNumbers order = OrderByNumbers(texts, numbers);
-    std::vector<qsizetype>& led = order.Led;
-    std::vector<qsizetype>& others = order.Others;
-    for (const auto& [from, to] : order.Undecided)
-        SortByKeys(led.begin() + qsizetype(from), led.begin() + qsizetype(to), texts, collator, keys);
-    SortByKeys(others.begin(), others.end(), texts, collator, keys);
+    return Finish(order, texts, collator);
+}
 
-    // The two together; equal lines keep their order. Lines not led by a
-    // number mostly follow every numbered one ("--", "　　×").
-    if (others.empty()) return led;
-    if (led.empty()) return others;
-    if (collator.compare(texts[led.back()], texts[others.front()]) < 0) {
-        led.insert(led.end(), others.begin(), others.end());
-        return led;
+PartialOrder SortedOrderAsFarAsNumbers(const QStringList& texts) {
+    PartialOrder partial;
+    const qsizetype n = texts.size();
+    const ListCollator collator;
+    // Every line's numbers are read, even where they decide little: a
+    // ranking whose pupils mostly share a rank shows the ranked ones first,
+    // and the many that share one are keyed only when they are shown.
+    const std::vector<LeadingNumbers> numbers = ReadAllLeadingNumbers(texts);
+    if (InOrder(texts, numbers, collator)) {
+        partial.Lines.resize(std::size_t(n));
+        std::iota(partial.Lines.begin(), partial.Lines.end(), qsizetype(0));
+        return partial;
     }
-    std::vector<qsizetype> merged(asGiven.size());
-    std::merge(led.begin(), led.end(), others.begin(), others.end(), merged.begin(), [&](qsizetype a, qsizetype b) {
-        const int c = collator.compare(texts[a], texts[b]);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return merged;
+    ByNumbers order = OrderByNumbers(texts, numbers);
+    if (!FollowEveryNumber(texts, order.Others, collator)) {
+        partial.Lines = Finish(order, texts, collator);
+        return partial;
+    }
+    partial.Lines = std::move(order.Led);
+    for (const auto& [from, to] : order.Undecided) partial.Unordered.emplace_back(qsizetype(from), qsizetype(to));
+    std::sort(partial.Unordered.begin(), partial.Unordered.end());
+    if (order.Others.size() > 1)
+        partial.Unordered.emplace_back(qsizetype(partial.Lines.size()), n);
+    partial.Lines.insert(partial.Lines.end(), order.Others.begin(), order.Others.end());
+    return partial;
 }
 
 void SortAscending(QStringList& texts) {

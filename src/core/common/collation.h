@@ -23,6 +23,7 @@
 #include <QStringView>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct UCollator;
@@ -51,6 +52,16 @@ private:
 
 // The indices of texts in ascending list order; equal texts keep their order.
 std::vector<qsizetype> SortedOrder(const QStringList& texts);
+// The same order as far as it is found without sort keys, for a list that
+// shows a screenful of thousands of lines: Lines is SortedOrder's but for the
+// runs in Unordered ([from, to) in Lines, ascending, disjoint), each of which
+// holds its lines in their given order at the run's right place. Within a
+// run, SortedOrder of its lines alone is the rest of the order.
+struct PartialOrder {
+    std::vector<qsizetype> Lines;
+    std::vector<std::pair<qsizetype, qsizetype>> Unordered;
+};
+PartialOrder SortedOrderAsFarAsNumbers(const QStringList& texts);
 // Sorts into that order.
 void SortAscending(QStringList& texts);
 // Where text goes into an ascending list so that it follows every equal text

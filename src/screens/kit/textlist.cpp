@@ -341,6 +341,7 @@ SortedTextList::SortedTextList(QWidget* parent) : TextList(parent) {}
 void SortedTextList::SetLines(qsizetype count, LineMaker make) {
     tags_.clear();
     unordered_ = count > 1;
+    unorderedRuns_.clear();
     ReplaceRowsLater(count, [this, make = std::move(make)] {
         std::vector<int> tags;
         make(rows_, tags);
@@ -353,6 +354,7 @@ void SortedTextList::SetLines(const QStringList& lines, const std::vector<int>& 
     tags_ = tags;
     tags_.resize(std::size_t(lines.size()), 0);
     unordered_ = lines.size() > 1;
+    unorderedRuns_.clear();
     // The lines are shared, not copied; Arrange copies them only when they
     // are out of order.
     ReplaceRows(lines);
@@ -362,29 +364,53 @@ void SortedTextList::SetLinesInOrder(std::vector<int> tags, RowSource source) {
     const auto count = qsizetype(tags.size());
     tags_ = std::move(tags);
     unordered_ = false;
+    unorderedRuns_.clear();
     ReplaceRowsOnDemand(count, std::move(source));
 }
 
-void SortedTextList::Arrange() const {
+void SortedTextList::PlaceLines() const {
     // Lines written on demand came in order.
     if (RowsOnDemand()) return;
     Fill();
     if (!unordered_) return;
     unordered_ = false;
-    const std::vector<qsizetype> order = common::SortedOrder(rows_);
+    common::PartialOrder order = common::SortedOrderAsFarAsNumbers(rows_);
+    Permute(0, order.Lines);
+    unorderedRuns_ = std::move(order.Unordered);
+}
+
+void SortedTextList::Permute(qsizetype from, const std::vector<qsizetype>& order) const {
     if (std::is_sorted(order.begin(), order.end())) return;
-    // Nothing has read a row yet (every way in comes through here first), so
-    // the rows change places without the view being told.
-    QStringList sorted;
-    sorted.reserve(rows_.size());
-    std::vector<int> sortedTags;
-    sortedTags.reserve(order.size());
-    for (qsizetype i : order) {
-        sorted << rows_[i];
-        sortedTags.push_back(tags_[std::size_t(i)]);
+    // No row of these has been read yet (every way in comes through here
+    // first), so they change places without the view being told.
+    const auto count = qsizetype(order.size());
+    const QStringList rows = rows_.mid(from, count);
+    const std::vector<int> tags(tags_.begin() + from, tags_.begin() + from + count);
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype was = order[std::size_t(k)];
+        rows_[from + k] = rows[was];
+        tags_[std::size_t(from + k)] = tags[std::size_t(was)];
     }
-    rows_ = std::move(sorted);
-    tags_ = std::move(sortedTags);
+}
+
+void SortedTextList::OrderRun(const Run& run) const {
+    const auto [from, to] = run;
+    Permute(from, common::SortedOrder(rows_.mid(from, to - from)));
+}
+
+void SortedTextList::Arrange() const {
+    PlaceLines();
+    for (const Run& run : unorderedRuns_) OrderRun(run);
+    unorderedRuns_.clear();
+}
+
+void SortedTextList::ArrangeRow(qsizetype row) const {
+    PlaceLines();
+    const auto run = std::upper_bound(unorderedRuns_.begin(), unorderedRuns_.end(), row,
+                                      [](qsizetype r, const Run& x) { return r < x.second; });
+    if (run == unorderedRuns_.end() || run->first > row) return;
+    OrderRun(*run);
+    unorderedRuns_.erase(run);
 }
 
 int SortedTextList::AddLine(const QString& line, int tag) {
@@ -404,15 +430,18 @@ void SortedTextList::RemoveRow(int row) {
 }
 
 int SortedTextList::Tag(int row) const {
-    Arrange();
+    ArrangeRow(row);
     return row >= 0 && std::size_t(row) < tags_.size() ? tags_[std::size_t(row)] : 0;
 }
 
 int SortedTextList::RowOfTag(int tag) const {
-    Arrange();
-    for (std::size_t i = 0; i < tags_.size(); ++i)
-        if (tags_[i] == tag) return int(i);
-    return -1;
+    PlaceLines();
+    const auto first = std::find(tags_.begin(), tags_.end(), tag);
+    if (first == tags_.end()) return -1;
+    // Rows before its run do not carry it; within the run, the first that
+    // does is known once the run is in order.
+    ArrangeRow(first - tags_.begin());
+    return int(std::find(tags_.begin(), tags_.end(), tag) - tags_.begin());
 }
 
 }  // namespace kit

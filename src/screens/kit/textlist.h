@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAbstractItemView;
@@ -83,7 +84,7 @@ public:
     int count() const { return int(count_); }
     QString text(int row) const {
         if (RowsOnDemand()) return row >= 0 && row < count_ ? source_.Row(row) : QString();
-        Arrange();
+        ArrangeRow(row);
         return rows_.value(row);
     }
     int currentRow() const { return currentIndex().row(); }
@@ -117,6 +118,11 @@ protected:
     // Puts rows_ in the list's order before anything reads a row. Rows in the
     // order given need nothing.
     virtual void Arrange() const { Fill(); }
+    // The same for one row, read alone: at least that row is in its place.
+    virtual void ArrangeRow(qsizetype row) const {
+        (void)row;
+        Arrange();
+    }
     // Replaces every row; nothing reads them before Arrange.
     void ReplaceRows(const QStringList& rows);
     // Replaces every row with `count` rows that `fill` writes into rows_ when
@@ -167,10 +173,12 @@ public:
     explicit SortedTextList(QWidget* parent = nullptr);
 
     // Replaces every row; tags[i] goes with lines[i] (missing tags are 0).
-    // The lines are put in order, with one sort over collator keys, only
-    // when a row is first read (drawn, looked up, reached by a screen
-    // reader): a column parked off screen costs no sort until it is scrolled
-    // into view.
+    // The lines are put in order only when a row is first read (drawn,
+    // looked up, reached by a screen reader): a column parked off screen
+    // costs no sort until it is scrolled into view. Even then, lines that
+    // their leading numbers leave equal (the hundreds of pupils who share a
+    // ranking's last rank) are keyed and sorted only when one of them is
+    // read: a column shows its first screenful at the cost of that screenful.
     void SetLines(const QStringList& lines, const std::vector<int>& tags = {});
     // The same with `count` lines that `make` writes (lines and tags) only
     // when a row is first read or the list is laid out in view; `make` must
@@ -192,11 +200,21 @@ public:
 
 protected:
     void Arrange() const override;
+    void ArrangeRow(qsizetype row) const override;
 
 private:
+    using Run = std::pair<qsizetype, qsizetype>;
     void SetRows(const QStringList&) = delete;  // the order is the list's own
+    // Puts the rows in order as far as their numbers decide, once.
+    void PlaceLines() const;
+    // Rows [from, from + order.size()) take the places order gives them.
+    void Permute(qsizetype from, const std::vector<qsizetype>& order) const;
+    void OrderRun(const Run& run) const;
     mutable std::vector<int> tags_;
     mutable bool unordered_ = false;
+    // Runs of rows [from, to) at their places but not yet in order among
+    // themselves; ascending.
+    mutable std::vector<Run> unorderedRuns_;
 };
 
 }  // namespace kit
