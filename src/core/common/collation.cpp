@@ -376,7 +376,7 @@ PartialOrder SortedOrderAsFarAsNumbers(const QStringList& texts) {
         return partial;
     }
     ByNumbers order = OrderByNumbers(texts, numbers);
-    if (!FollowEveryNumber(texts, order.Others, collator)) {
+    if (!order.Led.empty() && !FollowEveryNumber(texts, order.Others, collator)) {
         partial.Lines = Finish(order, texts, collator);
         return partial;
     }
