@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
 #include <map>
 
 namespace {
@@ -41,9 +43,27 @@ struct WayIn {
 
 void PrintTo(const WayIn& w, std::ostream* os) { *os << w.name; }
 
-class FirstRead : public ::testing::TestWithParam<WayIn> {};
+// How the list is given the lines: all of them written, or a source that
+// writes each when it is read, with the order found from something else
+// than their text (here: their text all the same).
+struct Filling {
+    const char* name;
+    std::function<void(kit::SortedTextList&, const std::vector<int>& tags)> fill;
+};
+
+void PrintTo(const Filling& f, std::ostream* os) { *os << f.name; }
+
+const Filling kFillings[] = {
+    {"written", [](kit::SortedTextList& l, const std::vector<int>& tags) { l.SetLines(kLines, tags); }},
+    {"on demand", [](kit::SortedTextList& l, const std::vector<int>& tags) {
+         l.SetLinesInOrder(tags, {[](qsizetype line) { return kLines[line]; }, nullptr},
+                           [] { return common::SortedOrderAsFarAsNumbers(kLines); });
+     }}};
+
+class FirstRead : public ::testing::TestWithParam<std::tuple<Filling, WayIn>> {};
 
 TEST_P(FirstRead, SeesTheLinesInOrderWithTheirTags) {
+    const auto& [filling, way] = GetParam();
     kit::SortedTextList list;
     list.resize(300, 200);
     std::vector<int> tags;
@@ -52,12 +72,12 @@ TEST_P(FirstRead, SeesTheLinesInOrderWithTheirTags) {
         tags.push_back(100 + i);
         tagOf[kLines[i]] = 100 + i;
     }
-    list.SetLines(kLines, tags);
+    filling.fill(list, tags);
     QStringList sorted = kLines;
     common::SortAscending(sorted);
     ASSERT_NE(sorted, kLines);
 
-    const auto [seen, expected] = GetParam().read(list, sorted);
+    const auto [seen, expected] = way.read(list, sorted);
     EXPECT_EQ(seen, expected);
     // Afterwards, every way agrees: the rows in order, each with its own tag.
     QStringList rows;
@@ -73,7 +93,7 @@ TEST_P(FirstRead, SeesTheLinesInOrderWithTheirTags) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextList, FirstRead,
-    ::testing::Values(
+    ::testing::Combine(::testing::ValuesIn(kFillings), ::testing::Values(
         WayIn{"model data", [](kit::SortedTextList& l, const QStringList& s) {
                   return std::pair{l.model()->index(0, 0).data().toString(), s[0]};
               }},
@@ -127,8 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&l);
                   QAccessibleInterface* first = list ? list->child(0) : nullptr;
                   return std::pair{first ? first->text(QAccessible::Name) : QString(), s[0]};
-              }}),
-    [](const auto& info) { return testing_support::RowName(info.param.name); });
+              }})),
+    [](const auto& info) {
+        return testing_support::RowName(std::string(std::get<0>(info.param).name) + " " +
+                                        std::get<1>(info.param).name);
+    });
 
 // A column parked outside its parent gets lines made later; scrolled into
 // view it shows them in order, each row as wide as the widest line, and the

@@ -5,6 +5,9 @@
 #include "schoolbuilder.h"
 #include "fakeplatform.h"
 #include "qstringprint.h"
+#include "rowname.h"
+
+#include "core/common/collation.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +224,88 @@ TEST_F(RunListings, AMissingFileIsCreatedEmptyAndAnUnreadableOneReportsOnce) {
     EXPECT_TRUE(message.contains(file)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("ファイル名がフォルダを指しています。"))) << message.toStdString();
 }
+
+// A column finds its order from the records and writes only what it shows:
+// the order, each line and the widest line are those of the lines written
+// whole, for every layout and where a figure is too long for its field.
+struct OrderCase {
+    const char* name;
+    bool today;
+    int valueKind;
+    int longResult;  // one more run with this time, 0 for none
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class ColumnOrder : public RunListings, public ::testing::WithParamInterface<OrderCase> {};
+
+// Advances that differ from character to character, so that the widest line
+// is one line.
+class UnevenAdvances final : public common::CharAdvances {
+protected:
+    int Measure(QChar c) const override { return 1 + c.unicode() % 7; }
+};
+
+TEST_P(ColumnOrder, IsTheOrderOfTheLinesWrittenWhole) {
+    const OrderCase& c = GetParam();
+    const QDate day = c.today ? kMonday : kMonday.addDays(-3);
+    // Ties in time and day among pupils of every mark (4: none, 9: not in
+    // the roster), equal points for other times, and runs without a time.
+    std::vector<school::Run> runs = {{1, 2, 30, day, QTime(9, 5)},   {3, 2, 30, day, QTime(9, 5)},
+                             {0, 2, 30, day, QTime(9, 5)},   {9, 2, 30, day, QTime(9, 5)},
+                             {2, 2, 30, day.addDays(1), QTime(9, 6)}, {3, 2, 25, day, QTime(8, 0)},
+                             {1, 2, 9, day.addDays(2), QTime(12, 0)}, {2, 2, 100, day, QTime(9, 5)},
+                             {1, 2, 31, day, QTime(9, 5)},   {2, 2, 99998, day, QTime(7, 0)},
+                             {3, 2, 99999, day, QTime(7, 0)}, {1, 2, 99998, day, QTime(7, 0)}};
+    if (c.longResult != 0) runs.push_back({1, 2, c.longResult, day, QTime(9, 5)});
+    if (c.today)
+        for (school::Run& run : runs) run.date = kMonday;
+    AppendRuns(file, runs);
+    const views::RunListing l = c.today ? Today(Choice()) : All(Choice(c.valueKind), 30);
+    const QStringList lines = l.LinesOf(2);
+    ASSERT_EQ(lines.size(), qsizetype(runs.size()));
+
+    for (qsizetype k = 0; k < lines.size(); ++k) EXPECT_EQ(l.LineOf(2, k), lines[k]) << k;
+
+    common::PartialOrder order = l.OrderOf(2);
+    ASSERT_EQ(order.Lines.size(), runs.size());
+    for (const auto& [from, to] : order.Unordered) {
+        QStringList run;
+        for (qsizetype k = from; k < to; ++k) run << lines[order.Lines[std::size_t(k)]];
+        std::vector<qsizetype> placed;
+        for (qsizetype k : common::SortedOrder(run)) placed.push_back(order.Lines[std::size_t(from + k)]);
+        std::copy(placed.begin(), placed.end(), order.Lines.begin() + from);
+    }
+    QStringList inOrder;
+    for (qsizetype k : order.Lines) inOrder << lines[k];
+    QStringList expected = lines;
+    common::SortAscending(expected);
+    EXPECT_EQ(inOrder, expected);
+
+    UnevenAdvances advance;
+    qsizetype widest = -1;
+    long long most = -1;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        common::WidthSum width{advance};
+        width += lines[k];
+        if (width.Width > most) {
+            most = width.Width;
+            widest = k;
+        }
+    }
+    EXPECT_EQ(l.WidestOf(2, advance), widest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunListings, ColumnOrder,
+    ::testing::Values(OrderCase{"TodaysRuns", true, views::kTimes, 0},
+                      OrderCase{"AllRunsInTimes", false, views::kTimes, 0},
+                      OrderCase{"AllRunsInPoints", false, views::kPoints, 0},
+                      // "10025秒" shows as "0025秒", among the 25s; "10005秒" as
+                      // "0005秒", before "9秒".
+                      OrderCase{"ATimeCutToItsField", false, views::kTimes, 10025},
+                      OrderCase{"TodaysTimeCutToItsField", true, views::kTimes, 10005}),
+    [](const auto& info) { return testing_support::RowName(info.param.name); });
 
 TEST_F(RunListings, ProgressGoesToTheLastRecord) {
     for (int k = 0; k < 600; ++k) AppendRuns(file, {{1, 1, 20, kMonday}});

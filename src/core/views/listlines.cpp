@@ -21,7 +21,8 @@ const QString kSeconds = QStringLiteral("秒");
 const QString kNoTime = QStringLiteral("　　× ");
 
 // Right(pad & value, n), appended.
-void AppendNumber(QString& line, long long value, qsizetype padCount, qsizetype n) {
+template <class Out>
+void AppendNumber(Out& line, long long value, qsizetype padCount, qsizetype n) {
     common::DecimalBuffer digits;
     common::AppendRightPadded(line, common::DecimalDigits(value, digits), padCount, n);
 }
@@ -43,7 +44,8 @@ bool IsBlank(QChar c) { return c == u' ' || c == common::kIdeographicSpace; }
 // The name field: the name without trailing (rankings) or leading and
 // trailing (runs) blanks, `pad` ideographic spaces after it, cut to 5
 // characters.
-void AppendFiveCharacters(QString& line, QStringView name, bool trimLeading, int pad) {
+template <class Out>
+void AppendFiveCharacters(Out& line, QStringView name, bool trimLeading, int pad) {
     qsizetype begin = 0, end = name.size();
     while (end > 0 && IsBlank(name[end - 1])) --end;
     if (trimLeading)
@@ -133,6 +135,21 @@ QString RankingPointsLine(int rank, const QString& mark, const QString& name, lo
     return line;
 }
 
+bool RunWhenNumbers(RunLayout layout, double date, double time, int& first, int& second) {
+    if (layout == RunLayout::TodayTimes) {
+        const QTime t = common::TimeFromValue(time);
+        if (!t.isValid()) return false;
+        first = t.hour();
+        second = t.minute();
+        return true;
+    }
+    const QDate d = common::DateFromValue(date);
+    if (!d.isValid()) return false;
+    first = d.month();
+    second = d.day();
+    return true;
+}
+
 QString RunWhen(RunLayout layout, double date, double time) {
     QString when;
     when.reserve(5);
@@ -141,17 +158,19 @@ QString RunWhen(RunLayout layout, double date, double time) {
     return when;
 }
 
-QString RunLine(RunLayout layout, std::int32_t result, QStringView when, const QString& mark, const QString& name,
-                int points) {
-    QString line;
-    line.reserve(26);
+namespace {
+
+// One run's line, into a text or a measure of its width.
+template <class Out>
+void WriteRunLine(Out& line, RunLayout layout, std::int32_t result, QStringView when, QStringView mark,
+                  QStringView name, int points) {
     if (result >= kNoTimeFrom) {
-        line += kNoTime;
+        line += QStringView(kNoTime);
         line += when;
         line += mark;
         AppendFiveCharacters(line, name, true, 4);
         line += mark;
-        return line;
+        return;
     }
     // result & "秒", written beside its digits rather than as a text of its own.
     common::DecimalBuffer digits;
@@ -162,14 +181,30 @@ QString RunLine(RunLayout layout, std::int32_t result, QStringView when, const Q
     const QStringView resultText(withSeconds, resultDigits.size() + 1);
     if (layout == RunLayout::AllPoints) AppendNumber(line, points, 6, 5);
     else common::AppendRightPadded(line, resultText, 6, 5);
-    line += u' ';
+    line += QChar(u' ');
     line += when;
     line += mark;
     AppendFiveCharacters(line, name, true, 4);
     line += mark;
     if (layout == RunLayout::AllPoints) line += resultText;
-    else line.append(common::DecimalDigits(points, digits));
+    else line += common::DecimalDigits(points, digits);
+}
+
+}  // namespace
+
+QString RunLine(RunLayout layout, std::int32_t result, QStringView when, const QString& mark, const QString& name,
+                int points) {
+    QString line;
+    line.reserve(26);
+    WriteRunLine(line, layout, result, when, mark, name, points);
     return line;
+}
+
+long long RunLineWidth(RunLayout layout, std::int32_t result, QStringView when, const QString& mark,
+                       const QString& name, int points, common::CharAdvances& advance) {
+    common::WidthSum width{advance};
+    WriteRunLine(width, layout, result, when, mark, name, points);
+    return width.Width;
 }
 
 QString RunLine(RunLayout layout, std::int32_t result, double date, double time, const QString& mark,

@@ -6,6 +6,8 @@
 // Shared with the per-pupil views: a pupil's name, grade and mark are looked
 // up here once (PupilLookOf), so every list marks pupils alike.
 
+#include "core/common/strings.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -82,7 +84,13 @@ QString RunLine(RunLayout layout, std::int32_t result, double date, double time,
 // and time. A listing of thousands of runs over a few days writes each day's
 // MM/DD once.
 QString RunWhen(RunLayout layout, double date, double time);
+// The two numbers that field shows, two digits each: hour and minute, or
+// month and day. False where it shows no such numbers (no valid time or date).
+bool RunWhenNumbers(RunLayout layout, double date, double time, int& first, int& second);
 QString RunLine(RunLayout layout, std::int32_t result, QStringView when, const QString& mark, const QString& name,
                 int points);
+// The width of that line in a list's font, without writing it.
+long long RunLineWidth(RunLayout layout, std::int32_t result, QStringView when, const QString& mark,
+                       const QString& name, int points, common::CharAdvances& advance);
 
 }  // namespace views

@@ -33,6 +33,8 @@ struct RunListing::Listed {
     std::vector<std::vector<Run>> ByLevel;
 };
 
+RunLayout RunListing::Layout() const { return listed_ ? listed_->Layout : RunLayout::TodayTimes; }
+
 int RunListing::Levels() const { return listed_ ? int(listed_->ByLevel.size()) : 0; }
 
 qsizetype RunListing::CountOf(int level) const {
@@ -40,26 +42,112 @@ qsizetype RunListing::CountOf(int level) const {
     return qsizetype(listed_->ByLevel[size_t(level)].size());
 }
 
-QStringList RunListing::LinesOf(int level) const {
-    QStringList lines;
-    if (level < 0 || level >= Levels()) return lines;
+// Calls f(k, record, when, mark, look, points) for each line k of a level, in
+// file order, with the HH:MM or MM/DD it shows: records come day by day, and
+// each day's is written once.
+template <class F>
+void RunListing::ForEachLine(int level, F&& f) const {
+    if (level < 0 || level >= Levels()) return;
     const Listed& l = *listed_;
     const std::vector<Listed::Run>& runs = l.ByLevel[size_t(level)];
-    lines.reserve(qsizetype(runs.size()));
-    // The MM/DD of the day last written: records come day by day.
     double whenDay = std::numeric_limits<double>::quiet_NaN();
     QString when;
-    for (const Listed::Run& run : runs) {
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const Listed::Run& run = runs[k];
         const results::LogEntry& e = l.Scan.Records[size_t(run.At)];
         const PupilLook& look = l.Looks[size_t(run.Look)];
-        const QString mark = MarkOf(e.PupilNumber, look.Grade, l.CurrentPupil);
         if (l.Layout == RunLayout::TodayTimes || !(e.RecordDate == whenDay)) {
             whenDay = e.RecordDate;
             when = RunWhen(l.Layout, e.RecordDate, e.RecordTime);
         }
-        lines << RunLine(l.Layout, e.Result, when, mark, look.Name, run.Points);
+        f(qsizetype(k), e, when, MarkOf(e.PupilNumber, look.Grade, l.CurrentPupil), look, int(run.Points));
     }
+}
+
+QStringList RunListing::LinesOf(int level) const {
+    QStringList lines;
+    lines.reserve(CountOf(level));
+    const RunLayout layout = Layout();
+    ForEachLine(level, [&](qsizetype, const results::LogEntry& e, const QString& when, const QString& mark,
+                           const PupilLook& look, int points) {
+        lines << RunLine(layout, e.Result, when, mark, look.Name, points);
+    });
     return lines;
+}
+
+QString RunListing::LineOf(int level, qsizetype k) const {
+    if (k < 0 || k >= CountOf(level)) return {};
+    const Listed& l = *listed_;
+    const Listed::Run& run = l.ByLevel[size_t(level)][size_t(k)];
+    const results::LogEntry& e = l.Scan.Records[size_t(run.At)];
+    const PupilLook& look = l.Looks[size_t(run.Look)];
+    return RunLine(l.Layout, e.Result, RunWhen(l.Layout, e.RecordDate, e.RecordTime),
+                   MarkOf(e.PupilNumber, look.Grade, l.CurrentPupil), look.Name, run.Points);
+}
+
+qsizetype RunListing::WidestOf(int level, common::CharAdvances& advance) const {
+    long long best = -1;
+    qsizetype widest = -1;
+    const RunLayout layout = Layout();
+    ForEachLine(level, [&](qsizetype k, const results::LogEntry& e, const QString& when, const QString& mark,
+                           const PupilLook& look, int points) {
+        const long long width = RunLineWidth(layout, e.Result, when, mark, look.Name, points, advance);
+        if (width > best) {
+            best = width;
+            widest = k;
+        }
+    });
+    return widest;
+}
+
+common::PartialOrder RunListing::OrderOf(int level) const {
+    common::PartialOrder order;
+    if (level < 0 || level >= Levels()) return order;
+    const Listed& l = *listed_;
+    const std::vector<Listed::Run>& runs = l.ByLevel[size_t(level)];
+    // A timed line starts with its time (points) right-aligned in 4 (5)
+    // characters, then after the same text its two-digit HH:MM or MM/DD: the
+    // three numbers the list's order reads first. A figure too long for its
+    // field is shown cut, and then the text decides.
+    const bool points = l.Layout == RunLayout::AllPoints;
+    const long long mostShown = points ? 99999 : 9999;
+    std::vector<std::pair<std::uint64_t, qsizetype>> timed;
+    timed.reserve(runs.size());
+    std::vector<qsizetype> untimed;
+    // The date (the time of day for today's runs) whose numbers were read
+    // last: records come day by day.
+    double lastWhen = std::numeric_limits<double>::quiet_NaN();
+    int first = 0, second = 0;
+    bool whenShown = false;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const results::LogEntry& e = l.Scan.Records[size_t(runs[k].At)];
+        if (e.Result >= kNoTimeFrom) {
+            untimed.push_back(qsizetype(k));
+            continue;
+        }
+        const long long figure = points ? runs[k].Points : e.Result;
+        const double when = l.Layout == RunLayout::TodayTimes ? e.RecordTime : e.RecordDate;
+        if (!(when == lastWhen)) {
+            lastWhen = when;
+            whenShown = RunWhenNumbers(l.Layout, e.RecordDate, e.RecordTime, first, second);
+        }
+        if (figure < 0 || figure > mostShown || !whenShown) return common::SortedOrderAsFarAsNumbers(LinesOf(level));
+        timed.emplace_back(std::uint64_t(figure) * 10000 + std::uint64_t(first) * 100 + std::uint64_t(second),
+                           qsizetype(k));
+    }
+    // Equal figures keep file order, as the list's own sort keeps it.
+    std::sort(timed.begin(), timed.end());
+    order.Lines.reserve(runs.size());
+    for (std::size_t from = 0, to = 0; from < timed.size(); from = to) {
+        for (to = from + 1; to < timed.size() && timed[to].first == timed[from].first;) ++to;
+        if (to - from > 1) order.Unordered.emplace_back(qsizetype(from), qsizetype(to));
+        for (std::size_t k = from; k < to; ++k) order.Lines.push_back(timed[k].second);
+    }
+    // "　　×": blanks the order passes over, then a mark that every digit
+    // precedes.
+    if (untimed.size() > 1) order.Unordered.emplace_back(qsizetype(timed.size()), qsizetype(runs.size()));
+    order.Lines.insert(order.Lines.end(), untimed.begin(), untimed.end());
+    return order;
 }
 
 template <typename Take>

@@ -8,6 +8,8 @@
 // no records; one that cannot be read gives no records and the error number,
 // for one message (ReadFailureMessage).
 
+#include "core/common/collation.h"
+#include "core/common/strings.h"
 #include "core/results/statistics.h"
 #include "core/views/listlines.h"
 
@@ -76,6 +78,19 @@ public:
     // order); none outside 1 … LevelCount.
     QStringList LinesOf(int level) const;
     qsizetype CountOf(int level) const;
+    // Line k of LinesOf(level), written alone.
+    QString LineOf(int level, qsizetype k) const;
+    // Which of a level's lines is widest in a list's font (the first of equal
+    // ones; -1 when there are none), none of them written.
+    qsizetype WidestOf(int level, common::CharAdvances& advance) const;
+    // A level's lines (as numbered in LinesOf) in list order as far as their
+    // figures decide, without writing them: by the time or points they start
+    // with, then the day (or time of day). Lines those leave equal form runs
+    // that the list sorts by their text when it shows one of them, and so do
+    // the runs without a time, which follow every timed one. The order is
+    // common::SortedOrderAsFarAsNumbers of LinesOf(level) in effect, and is
+    // that where a figure is not shown whole.
+    common::PartialOrder OrderOf(int level) const;
 
     long long RecordCount = 0;
     int Error = 0;  // as RecordScan
@@ -85,6 +100,9 @@ private:
     friend RunListing ListRuns(const RunListingChoice&, int, RunLayout, Take&&, const ListingProgress&,
                                const QString&);
     struct Listed;
+    RunLayout Layout() const;
+    template <class F>
+    void ForEachLine(int level, F&& f) const;
     std::shared_ptr<const Listed> listed_;
 };
 

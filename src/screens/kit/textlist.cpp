@@ -171,7 +171,7 @@ void TextList::ReplaceRowsOnDemand(qsizetype count, RowSource source) {
     source_ = std::move(source);
     fill_ = [this] {
         rows_.reserve(count_);
-        for (qsizetype r = 0; r < count_; ++r) rows_ << source_.Row(r);
+        for (qsizetype r = 0; r < count_; ++r) rows_ << source_.Row(LineOfRow(r));
     };
     model_.endResetModel();
     RowsChanged();
@@ -342,6 +342,8 @@ void SortedTextList::SetLines(qsizetype count, LineMaker make) {
     tags_.clear();
     unordered_ = count > 1;
     unorderedRuns_.clear();
+    lineOrder_ = nullptr;
+    lineOfRow_.clear();
     ReplaceRowsLater(count, [this, make = std::move(make)] {
         std::vector<int> tags;
         make(rows_, tags);
@@ -355,22 +357,43 @@ void SortedTextList::SetLines(const QStringList& lines, const std::vector<int>& 
     tags_.resize(std::size_t(lines.size()), 0);
     unordered_ = lines.size() > 1;
     unorderedRuns_.clear();
+    lineOrder_ = nullptr;
+    lineOfRow_.clear();
     // The lines are shared, not copied; Arrange copies them only when they
     // are out of order.
     ReplaceRows(lines);
 }
 
 void SortedTextList::SetLinesInOrder(std::vector<int> tags, RowSource source) {
+    SetLinesInOrder(std::move(tags), std::move(source), nullptr);
+}
+
+void SortedTextList::SetLinesInOrder(std::vector<int> tags, RowSource source, LineOrder order) {
     const auto count = qsizetype(tags.size());
     tags_ = std::move(tags);
     unordered_ = false;
     unorderedRuns_.clear();
+    lineOrder_ = std::move(order);
+    lineOfRow_.clear();
     ReplaceRowsOnDemand(count, std::move(source));
 }
 
 void SortedTextList::PlaceLines() const {
-    // Lines written on demand came in order.
-    if (RowsOnDemand()) return;
+    if (RowsOnDemand()) {
+        if (!lineOrder_) return;
+        const LineOrder order = std::move(lineOrder_);
+        lineOrder_ = nullptr;
+        common::PartialOrder placed = order();
+        // Only an order of every line, each once, is taken.
+        Q_ASSERT(qsizetype(placed.Lines.size()) == count());
+        if (qsizetype(placed.Lines.size()) != count()) return;
+        std::vector<int> tags(placed.Lines.size());
+        for (std::size_t r = 0; r < tags.size(); ++r) tags[r] = tags_[std::size_t(placed.Lines[r])];
+        tags_ = std::move(tags);
+        lineOfRow_ = std::move(placed.Lines);
+        unorderedRuns_ = std::move(placed.Unordered);
+        return;
+    }
     Fill();
     if (!unordered_) return;
     unordered_ = false;
@@ -379,23 +402,42 @@ void SortedTextList::PlaceLines() const {
     unorderedRuns_ = std::move(order.Unordered);
 }
 
+namespace {
+
+// Items [from, from + order.size()) take the places order gives them.
+template <class List>
+void PermuteRange(List& items, qsizetype from, const std::vector<qsizetype>& order) {
+    const auto count = qsizetype(order.size());
+    const List was(items.begin() + from, items.begin() + from + count);
+    for (qsizetype k = 0; k < count; ++k) items[std::size_t(from + k)] = was[std::size_t(order[std::size_t(k)])];
+}
+
+}  // namespace
+
 void SortedTextList::Permute(qsizetype from, const std::vector<qsizetype>& order) const {
     if (std::is_sorted(order.begin(), order.end())) return;
     // No row of these has been read yet (every way in comes through here
     // first), so they change places without the view being told.
-    const auto count = qsizetype(order.size());
-    const QStringList rows = rows_.mid(from, count);
-    const std::vector<int> tags(tags_.begin() + from, tags_.begin() + from + count);
-    for (qsizetype k = 0; k < count; ++k) {
-        const qsizetype was = order[std::size_t(k)];
-        rows_[from + k] = rows[was];
-        tags_[std::size_t(from + k)] = tags[std::size_t(was)];
-    }
+    if (RowsOnDemand()) PermuteRange(lineOfRow_, from, order);
+    else PermuteRange(rows_, from, order);
+    PermuteRange(tags_, from, order);
 }
 
 void SortedTextList::OrderRun(const Run& run) const {
     const auto [from, to] = run;
-    Permute(from, common::SortedOrder(rows_.mid(from, to - from)));
+    if (!RowsOnDemand()) {
+        Permute(from, common::SortedOrder(rows_.mid(from, to - from)));
+        return;
+    }
+    QStringList lines;
+    lines.reserve(to - from);
+    for (qsizetype r = from; r < to; ++r) lines << Source().Row(lineOfRow_[std::size_t(r)]);
+    Permute(from, common::SortedOrder(lines));
+}
+
+qsizetype SortedTextList::LineOfRow(qsizetype row) const {
+    ArrangeRow(row);
+    return lineOfRow_.empty() ? row : lineOfRow_[std::size_t(row)];
 }
 
 void SortedTextList::Arrange() const {

@@ -7,6 +7,7 @@
 // carries one number beside each row (a pupil number, a record number) so
 // that a handler never has to take a row's meaning from its text or position.
 
+#include "core/common/collation.h"
 #include "core/common/strings.h"
 
 #include <QAbstractListModel>
@@ -31,8 +32,9 @@ void KeepLinesReadable(QAbstractItemView* view);
 
 class TextList;
 
-// Rows written one at a time, when read: Row(r) writes row r, and Widest
-// names the row that is widest in the list's font without writing the others.
+// Rows written one at a time, when read: Row(r) writes line r, and Widest
+// names the line that is widest in the list's font without writing the
+// others. Line r is row r unless the list was given an order (SortedTextList).
 struct RowSource {
     std::function<QString(qsizetype row)> Row;
     std::function<qsizetype(common::CharAdvances& advance)> Widest;
@@ -83,7 +85,7 @@ public:
     }
     int count() const { return int(count_); }
     QString text(int row) const {
-        if (RowsOnDemand()) return row >= 0 && row < count_ ? source_.Row(row) : QString();
+        if (RowsOnDemand()) return row >= 0 && row < count_ ? source_.Row(LineOfRow(row)) : QString();
         ArrangeRow(row);
         return rows_.value(row);
     }
@@ -133,6 +135,9 @@ protected:
     // all (Rows, a row inserted or removed).
     void ReplaceRowsOnDemand(qsizetype count, RowSource source);
     bool RowsOnDemand() const { return bool(source_.Row); }
+    const RowSource& Source() const { return source_; }
+    // The source's line that row `row` shows, once it is in its place.
+    virtual qsizetype LineOfRow(qsizetype row) const { return row; }
     // Writes the rows ReplaceRowsLater or ReplaceRowsOnDemand promised, once.
     void Fill() const;
     void InsertRow(qsizetype at, const QString& row);
@@ -189,6 +194,12 @@ public:
     // `source` writes only when the line is read (drawn, looked up, reached
     // by a screen reader): a list of any length costs what is shown of it.
     void SetLinesInOrder(std::vector<int> tags, RowSource source);
+    // The same for lines whose order `order` finds, when a row is first read,
+    // without writing them: its Lines give each row's line (tags[i] goes with
+    // line i), and each of its Unordered runs is put in order, by writing
+    // its lines, when one of its rows is read.
+    using LineOrder = std::function<common::PartialOrder()>;
+    void SetLinesInOrder(std::vector<int> tags, RowSource source, LineOrder order);
     // Adds one row at its place (after equal rows); returns its row.
     int AddLine(const QString& line, int tag = 0);
     void RemoveRow(int row);
@@ -210,8 +221,13 @@ private:
     // Rows [from, from + order.size()) take the places order gives them.
     void Permute(qsizetype from, const std::vector<qsizetype>& order) const;
     void OrderRun(const Run& run) const;
+    qsizetype LineOfRow(qsizetype row) const override;
     mutable std::vector<int> tags_;
     mutable bool unordered_ = false;
+    // Rows written on demand: the order still to be found, and then each
+    // row's line (none: line r is row r).
+    mutable LineOrder lineOrder_;
+    mutable std::vector<qsizetype> lineOfRow_;
     // Runs of rows [from, to) at their places but not yet in order among
     // themselves; ascending.
     mutable std::vector<Run> unorderedRuns_;

@@ -248,12 +248,16 @@ void ResultListings::AllRuns() {
 }
 
 void ResultListings::ShowRunListing(const RunListing& listing) {
-    // Each column's lines are written when the column is first shown.
+    // Each column's lines are put in order when the column is first shown,
+    // from the records' figures; a line is written when it is read (drawn,
+    // looked up, reached by a screen reader).
     const int count = std::min<int>(menu_->ColumnCount(), listing.Levels() - 1);
     for (int i = 1; i <= count; ++i)
-        menu_->ColumnList(i)->SetLines(listing.CountOf(i), [listing, i](QStringList& lines, std::vector<int>&) {
-            lines = listing.LinesOf(i);
-        });
+        menu_->ColumnList(i)->SetLinesInOrder(
+            std::vector<int>(std::size_t(listing.CountOf(i)), 0),
+            {[listing, i](qsizetype line) { return listing.LineOf(i, line); },
+             [listing, i](common::CharAdvances& advance) { return listing.WidestOf(i, advance); }},
+            [listing, i] { return listing.OrderOf(i); });
     // One message for the whole listing, not one per column; the lists show
     // what could be read.
     if (listing.Error != 0)
