@@ -2,7 +2,9 @@
 // points rules, on the roster tables and statistics set directly.
 #include "core/views/ranking.h"
 
+#include "core/common/collation.h"
 #include "core/results/statistics.h"
+#include "listorder.h"
 #include "qstringprint.h"
 #include "schoolbuilder.h"
 
@@ -101,6 +103,54 @@ INSTANTIATE_TEST_SUITE_P(
                     Points(2),
                     {"1●二郎　　　  7/    0", "2③一郎　　　  5/ 3000"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A level list finds its lines' order from the ranks and writes only what it
+// shows: each line, the order and the widest line are those of the lines
+// written whole. 260 pupils: ranks past 100 show cut ("05" for 105, "5" for
+// 5), ties, failed bests and pupils without a record.
+class LevelListOrder : public ::testing::TestWithParam<RankingChoice> {};
+
+TEST_P(LevelListOrder, IsTheOrderOfTheLinesWrittenWhole) {
+    const QString names[] = {QStringLiteral("さとう"), QStringLiteral("いとう"), QStringLiteral("あべ"),
+                             QStringLiteral("すずき　はなこ")};
+    std::vector<school::PupilInGrade> pupils;
+    for (int p = 1; p <= 260; ++p) pupils.push_back({p, names[p % 4], 1 + p % 9});
+    results::stats().Reset();
+    school::SetRosterTables(kSchoolYear, pupils);
+    for (int p = 1; p <= 260; ++p) {
+        auto& s = results::stats().At(kLevel, p);
+        s.BestTime = p % 11 == 0 ? 99999 : p % 13 == 0 ? 99998 : 20 + p % 37;
+        s.TodayPoints = p % 3;
+        s.TotalPoints = p % 50;
+    }
+    const RankingChoice& choice = GetParam();
+    const std::vector<views::RankLine> written = views::RankingLines(kLevel, choice);
+    const std::vector<views::RankedPupil> listed = views::ListedPupils(views::RankPupils(kLevel, choice));
+    ASSERT_EQ(listed.size(), written.size());
+    QStringList lines;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        lines << views::RankingLine(listed[k], choice);
+        EXPECT_EQ(lines.back(), written[k].Text) << k;
+        EXPECT_EQ(listed[k].Pupil, written[k].Pupil) << k;
+    }
+
+    const common::PartialOrder order = views::RankingListOrder(listed, choice);
+    ASSERT_EQ(order.Lines.size(), listed.size());
+    QStringList expected = lines;
+    common::SortAscending(expected);
+    EXPECT_EQ(testing_support::InPartialOrder(lines, order), expected);
+
+    testing_support::UnevenAdvances advance;
+    EXPECT_EQ(views::WidestRankingLine(listed, choice, advance), testing_support::WidestByMeasure(lines, advance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, LevelListOrder,
+                         ::testing::Values(Times(), Points(views::kTotalPointsFirst),
+                                           Points(views::kTodayPointsFirst), Times("小学生全体")),
+                         [](const auto& info) {
+                             return std::string(info.param.ValueKind == views::kTimes ? "Times" : "Points") +
+                                    std::to_string(info.index);
+                         });
 
 TEST(RankingSize, EveryListedPupilIsRankedAndRank123ReadsAs23) {
     std::vector<school::PupilInGrade> pupils;

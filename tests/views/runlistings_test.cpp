@@ -4,6 +4,7 @@
 #include "core/common/dates.h"
 #include "schoolbuilder.h"
 #include "fakeplatform.h"
+#include "listorder.h"
 #include "qstringprint.h"
 #include "rowname.h"
 
@@ -239,13 +240,6 @@ void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class ColumnOrder : public RunListings, public ::testing::WithParamInterface<OrderCase> {};
 
-// Advances that differ from character to character, so that the widest line
-// is one line.
-class UnevenAdvances final : public common::CharAdvances {
-protected:
-    int Measure(QChar c) const override { return 1 + c.unicode() % 7; }
-};
-
 TEST_P(ColumnOrder, IsTheOrderOfTheLinesWrittenWhole) {
     const OrderCase& c = GetParam();
     const QDate day = c.today ? kMonday : kMonday.addDays(-3);
@@ -267,33 +261,14 @@ TEST_P(ColumnOrder, IsTheOrderOfTheLinesWrittenWhole) {
 
     for (qsizetype k = 0; k < lines.size(); ++k) EXPECT_EQ(l.LineOf(2, k), lines[k]) << k;
 
-    common::PartialOrder order = l.OrderOf(2);
+    const common::PartialOrder order = l.OrderOf(2);
     ASSERT_EQ(order.Lines.size(), runs.size());
-    for (const auto& [from, to] : order.Unordered) {
-        QStringList run;
-        for (qsizetype k = from; k < to; ++k) run << lines[order.Lines[std::size_t(k)]];
-        std::vector<qsizetype> placed;
-        for (qsizetype k : common::SortedOrder(run)) placed.push_back(order.Lines[std::size_t(from + k)]);
-        std::copy(placed.begin(), placed.end(), order.Lines.begin() + from);
-    }
-    QStringList inOrder;
-    for (qsizetype k : order.Lines) inOrder << lines[k];
     QStringList expected = lines;
     common::SortAscending(expected);
-    EXPECT_EQ(inOrder, expected);
+    EXPECT_EQ(testing_support::InPartialOrder(lines, order), expected);
 
-    UnevenAdvances advance;
-    qsizetype widest = -1;
-    long long most = -1;
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        common::WidthSum width{advance};
-        width += lines[k];
-        if (width.Width > most) {
-            most = width.Width;
-            widest = k;
-        }
-    }
-    EXPECT_EQ(l.WidestOf(2, advance), widest);
+    testing_support::UnevenAdvances advance;
+    EXPECT_EQ(l.WidestOf(2, advance), testing_support::WidestByMeasure(lines, advance));
 }
 
 INSTANTIATE_TEST_SUITE_P(

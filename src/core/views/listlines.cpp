@@ -27,15 +27,17 @@ void AppendNumber(Out& line, long long value, qsizetype padCount, qsizetype n) {
     common::AppendRightPadded(line, common::DecimalDigits(value, digits), padCount, n);
 }
 
-void AppendRank(QString& line, int rank, RankColumn column) {
+template <class Out>
+void AppendRank(Out& line, int rank, RankColumn column) {
     if (column == RankColumn::Graph) AppendNumber(line, rank, 3, 3);
     else AppendNumber(line, rank, 0, 2);
 }
 
 QString NoRecordRank(RankColumn column) { return column == RankColumn::Graph ? QStringLiteral("---") : kNoRecordRank; }
 
-void AppendEndMark(QString& line, bool current) {
-    if (current) line += kCurrentMark;
+template <class Out>
+void AppendEndMark(Out& line, bool current) {
+    if (current) line += QStringView(kCurrentMark);
     else line += common::kIdeographicSpace;
 }
 
@@ -101,24 +103,45 @@ QString MarkOf(int pupil, int grade, int currentPupil) {
     return menus::GradeMark(grade);
 }
 
-QString RankingTimeLine(int rank, const QString& mark, const QString& name, std::int32_t bestTime,
-                        bool current, RankColumn column) {
-    QString line;
-    line.reserve(20);
+namespace {
+
+template <class Out>
+void WriteRankingTimeLine(Out& line, int rank, QStringView mark, QStringView name, std::int32_t bestTime,
+                          bool current, RankColumn column) {
     if (bestTime == 99999) {
-        line += NoRecordRank(column);
+        line += QStringView(NoRecordRank(column));
         line += mark;
         AppendFiveCharacters(line, name, false, 6);
-        line += kNoRecordTime;
+        line += QStringView(kNoRecordTime);
     } else {
         AppendRank(line, rank, column);
         line += mark;
         AppendFiveCharacters(line, name, false, 6);
-        if (bestTime == 99998) line += kFailedBest;
+        if (bestTime == 99998) line += QStringView(kFailedBest);
         else AppendNumber(line, bestTime, 4, 6);
     }
-    line += u' ';
+    line += QChar(u' ');
     AppendEndMark(line, current);
+}
+
+template <class Out>
+void WriteRankingPointsLine(Out& line, int rank, QStringView mark, QStringView name, long long todayPoints,
+                            long long totalPoints, RankColumn column) {
+    AppendRank(line, rank, column);
+    line += mark;
+    AppendFiveCharacters(line, name, false, 6);
+    AppendNumber(line, todayPoints, 4, 3);
+    line += QChar(u'/');
+    AppendNumber(line, totalPoints, 4, 5);
+}
+
+}  // namespace
+
+QString RankingTimeLine(int rank, const QString& mark, const QString& name, std::int32_t bestTime,
+                        bool current, RankColumn column) {
+    QString line;
+    line.reserve(20);
+    WriteRankingTimeLine(line, rank, mark, name, bestTime, current, column);
     return line;
 }
 
@@ -126,13 +149,22 @@ QString RankingPointsLine(int rank, const QString& mark, const QString& name, lo
                           long long totalPoints, RankColumn column) {
     QString line;
     line.reserve(20);
-    AppendRank(line, rank, column);
-    line += mark;
-    AppendFiveCharacters(line, name, false, 6);
-    AppendNumber(line, todayPoints, 4, 3);
-    line += u'/';
-    AppendNumber(line, totalPoints, 4, 5);
+    WriteRankingPointsLine(line, rank, mark, name, todayPoints, totalPoints, column);
     return line;
+}
+
+long long RankingTimeLineWidth(int rank, const QString& mark, const QString& name, std::int32_t bestTime,
+                               bool current, common::CharAdvances& advance) {
+    common::WidthSum width{advance};
+    WriteRankingTimeLine(width, rank, mark, name, bestTime, current, RankColumn::List);
+    return width.Width;
+}
+
+long long RankingPointsLineWidth(int rank, const QString& mark, const QString& name, long long todayPoints,
+                                 long long totalPoints, common::CharAdvances& advance) {
+    common::WidthSum width{advance};
+    WriteRankingPointsLine(width, rank, mark, name, todayPoints, totalPoints, RankColumn::List);
+    return width.Width;
 }
 
 bool RunWhenNumbers(RunLayout layout, double date, double time, int& first, int& second) {

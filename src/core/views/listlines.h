@@ -63,6 +63,11 @@ QString RankingTimeLine(int rank, const QString& mark, const QString& name, std:
                         bool current, RankColumn column = RankColumn::List);
 QString RankingPointsLine(int rank, const QString& mark, const QString& name, long long todayPoints,
                           long long totalPoints, RankColumn column = RankColumn::List);
+// The widths of the level lists' lines in a list's font, without writing them.
+long long RankingTimeLineWidth(int rank, const QString& mark, const QString& name, std::int32_t bestTime,
+                               bool current, common::CharAdvances& advance);
+long long RankingPointsLineWidth(int rank, const QString& mark, const QString& name, long long todayPoints,
+                                 long long totalPoints, common::CharAdvances& advance);
 
 // The three layouts of the listings of runs.
 enum class RunLayout {

@@ -66,21 +66,86 @@ std::vector<RankedPupil> RankPupils(int level, const RankingChoice& choice) {
     return ranked;
 }
 
+namespace {
+
+// The mark before a ranked pupil's name, and whether the pupil is signed in.
+struct MarkedPupil {
+    QString Mark;
+    bool Current = false;
+};
+
+MarkedPupil MarkOf(const RankedPupil& p, const RankingChoice& choice) {
+    const bool current = p.Pupil == choice.CurrentPupil;
+    return {current ? kCurrentMark : views::MarkOf(p.Pupil, p.Look.Grade, choice.CurrentPupil), current};
+}
+
+}  // namespace
+
+QString RankingLine(const RankedPupil& p, const RankingChoice& choice, RankColumn column) {
+    const MarkedPupil m = MarkOf(p, choice);
+    return choice.ValueKind == kPoints
+               ? RankingPointsLine(p.Rank, m.Mark, p.Look.Name, p.TodayPoints, p.TotalPoints, column)
+               : RankingTimeLine(p.Rank, m.Mark, p.Look.Name, p.BestTime, m.Current, column);
+}
+
 std::vector<RankLine> RankingLines(const std::vector<RankedPupil>& ranked, const RankingChoice& choice,
                                    RankColumn column) {
     std::vector<RankLine> lines;
     lines.reserve(ranked.size());
-    for (const RankedPupil& p : ranked) {
-        if (!p.Listed) continue;
-        const PupilLook& look = p.Look;
-        const bool current = p.Pupil == choice.CurrentPupil;
-        const QString mark = current ? kCurrentMark : MarkOf(p.Pupil, look.Grade, choice.CurrentPupil);
-        lines.push_back({choice.ValueKind == kPoints
-                             ? RankingPointsLine(p.Rank, mark, look.Name, p.TodayPoints, p.TotalPoints, column)
-                             : RankingTimeLine(p.Rank, mark, look.Name, p.BestTime, current, column),
-                         p.Pupil});
-    }
+    for (const RankedPupil& p : ranked)
+        if (p.Listed) lines.push_back({RankingLine(p, choice, column), p.Pupil});
     return lines;
+}
+
+std::vector<RankedPupil> ListedPupils(std::vector<RankedPupil> ranked) {
+    std::erase_if(ranked, [](const RankedPupil& p) { return !p.Listed; });
+    return ranked;
+}
+
+qsizetype WidestRankingLine(const std::vector<RankedPupil>& listed, const RankingChoice& choice,
+                            common::CharAdvances& advance) {
+    long long best = -1;
+    qsizetype widest = -1;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const RankedPupil& p = listed[k];
+        const MarkedPupil m = MarkOf(p, choice);
+        const long long width =
+            choice.ValueKind == kPoints
+                ? RankingPointsLineWidth(p.Rank, m.Mark, p.Look.Name, p.TodayPoints, p.TotalPoints, advance)
+                : RankingTimeLineWidth(p.Rank, m.Mark, p.Look.Name, p.BestTime, m.Current, advance);
+        if (width > best) {
+            best = width;
+            widest = qsizetype(k);
+        }
+    }
+    return widest;
+}
+
+common::PartialOrder RankingListOrder(const std::vector<RankedPupil>& listed, const RankingChoice& choice) {
+    // A level list writes a rank as its last two digits ("23" for 123), so
+    // the number a line starts with is the rank modulo 100; a pupil without a
+    // record gets "--", which follows every number.
+    constexpr int kShownRanks = 100;
+    std::vector<std::vector<qsizetype>> byShownRank(kShownRanks);
+    std::vector<qsizetype> noRecord;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const RankedPupil& p = listed[k];
+        if (choice.ValueKind != kPoints && p.BestTime == 99999) noRecord.push_back(qsizetype(k));
+        else byShownRank[std::size_t(p.Rank % kShownRanks)].push_back(qsizetype(k));
+    }
+    // Lines of one shown rank keep their order, as the list's own sort keeps
+    // lines its numbers leave equal, and are sorted by their text when shown.
+    common::PartialOrder order;
+    order.Lines.reserve(listed.size());
+    for (const std::vector<qsizetype>& rank : byShownRank) {
+        const auto from = qsizetype(order.Lines.size());
+        order.Lines.insert(order.Lines.end(), rank.begin(), rank.end());
+        if (rank.size() > 1) order.Unordered.emplace_back(from, qsizetype(order.Lines.size()));
+    }
+    const auto from = qsizetype(order.Lines.size());
+    order.Lines.insert(order.Lines.end(), noRecord.begin(), noRecord.end());
+    if (noRecord.size() > 1) order.Unordered.emplace_back(from, qsizetype(order.Lines.size()));
+    return order;
 }
 
 std::vector<RankLine> RankingLines(int level, const RankingChoice& choice, RankColumn column) {

@@ -8,6 +8,7 @@
 // Reads the statistics as last recomputed (results::stats()) and the roster
 // tables (menus::roster()); never the results file.
 
+#include "core/common/collation.h"
 #include "core/views/listlines.h"
 
 #include <QString>
@@ -62,6 +63,20 @@ std::vector<RankLine> RankingLines(const std::vector<RankedPupil>& ranked, const
                                    RankColumn column = RankColumn::List);
 // How many of them get a line.
 qsizetype ListedCount(const std::vector<RankedPupil>& ranked);
+// The line of one of them.
+QString RankingLine(const RankedPupil& pupil, const RankingChoice& choice, RankColumn column = RankColumn::List);
+
+// A level list's lines written only when read: the pupils who get a line, in
+// rank order; which of their List lines is widest in a list's font (-1 for
+// none), none of them written; and those lines in the list's order as far as
+// their ranks decide (common::SortedOrderAsFarAsNumbers of the lines, in
+// effect): a rank shows as its last two digits, and lines that show the
+// same rank, or "--", form runs the list sorts by their text when it shows
+// one of them.
+std::vector<RankedPupil> ListedPupils(std::vector<RankedPupil> ranked);
+qsizetype WidestRankingLine(const std::vector<RankedPupil>& listed, const RankingChoice& choice,
+                            common::CharAdvances& advance);
+common::PartialOrder RankingListOrder(const std::vector<RankedPupil>& listed, const RankingChoice& choice);
 // The texts alone, for List5(level).
 QStringList LevelRankingLines(int level, const RankingChoice& choice);
 

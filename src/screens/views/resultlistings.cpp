@@ -167,19 +167,20 @@ void ResultListings::LevelRanking(int level) {
     if (c.ValueKind == 0) c.ValueKind = kTimes;
     if (c.ValueKind == kPoints && c.PointsPeriod == 0) c.PointsPeriod = kTotalPointsFirst;
     common::DoEvents();
-    // The pupils are ranked now, with their figures; the lines are
-    // written (and sorted, each carrying its pupil) when the column is first
-    // shown, so the columns parked out of view cost only the ranking.
+    // The pupils are ranked now, with their figures; the lines are put in
+    // order by their ranks when the column is first shown, and each is
+    // written (carrying its pupil) when it is read, so the columns parked
+    // out of view cost only the ranking, and one in view what it shows.
     const RankingChoice choice{c.ValueKind, c.PointsPeriod, m.GradeFilter(), runState().CurrentPupil};
-    std::vector<RankedPupil> ranked = RankPupils(level, choice);
-    const qsizetype count = ListedCount(ranked);
-    m.ColumnList(level)->SetLines(count, [ranked = std::move(ranked), choice](QStringList& lines,
-                                                                               std::vector<int>& pupils) {
-        for (RankLine& line : RankingLines(ranked, choice)) {
-            lines << std::move(line.Text);
-            pupils.push_back(line.Pupil);
-        }
-    });
+    auto listed = std::make_shared<const std::vector<RankedPupil>>(ListedPupils(RankPupils(level, choice)));
+    std::vector<int> pupils;
+    pupils.reserve(listed->size());
+    for (const RankedPupil& p : *listed) pupils.push_back(p.Pupil);
+    m.ColumnList(level)->SetLinesInOrder(
+        std::move(pupils),
+        {[listed, choice](qsizetype line) { return RankingLine((*listed)[std::size_t(line)], choice); },
+         [listed, choice](common::CharAdvances& advance) { return WidestRankingLine(*listed, choice, advance); }},
+        [listed, choice] { return RankingListOrder(*listed, choice); });
     // The lines in the pupils' colours.
     成績リスト色表示単独(level);
 }
