@@ -376,7 +376,10 @@ PartialOrder SortedOrderAsFarAsNumbers(const QStringList& texts) {
         return partial;
     }
     ByNumbers order = OrderByNumbers(texts, numbers);
-    if (!order.Led.empty() && !FollowEveryNumber(texts, order.Others, collator)) {
+    // Without a line led by a number nothing is in its place before the
+    // rest is in order: the whole order now. So too where a line not led by
+    // one may go among them.
+    if (order.Led.empty() || !FollowEveryNumber(texts, order.Others, collator)) {
         partial.Lines = Finish(order, texts, collator);
         return partial;
     }
