@@ -152,10 +152,6 @@ std::vector<RankLine> RankingLines(int level, const RankingChoice& choice, RankC
     return RankingLines(RankPupils(level, choice), choice, column);
 }
 
-qsizetype ListedCount(const std::vector<RankedPupil>& ranked) {
-    return std::count_if(ranked.begin(), ranked.end(), [](const RankedPupil& p) { return p.Listed; });
-}
-
 QStringList LevelRankingLines(int level, const RankingChoice& choice) {
     QStringList texts;
     for (RankLine& line : RankingLines(level, choice)) texts << std::move(line.Text);

@@ -58,11 +58,9 @@ struct RankLine {
 std::vector<RankLine> RankingLines(int level, const RankingChoice& choice,
                                    RankColumn column = RankColumn::List);
 // The lines of pupils RankPupils ranked, written from their figures as they
-// were then (a column's lines can be written when the column is first shown).
+// were then.
 std::vector<RankLine> RankingLines(const std::vector<RankedPupil>& ranked, const RankingChoice& choice,
                                    RankColumn column = RankColumn::List);
-// How many of them get a line.
-qsizetype ListedCount(const std::vector<RankedPupil>& ranked);
 // The line of one of them.
 QString RankingLine(const RankedPupil& pupil, const RankingChoice& choice, RankColumn column = RankColumn::List);
 
